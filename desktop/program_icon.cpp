@@ -1,0 +1,14 @@
+// The program's own icon for its windows and its notification-area icon.
+#include "desktop/program_icon.h"
+
+#include <QDirIterator>
+
+QIcon programIcon()
+{
+    QIcon icon;
+    QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (sizes.hasNext())
+        icon.addFile(sizes.next());
+    return icon;
+}
