@@ -121,6 +121,8 @@ TEST(PersistedSettings, firstRunOnAnEmptyStore_givesEveryDefault)
     EXPECT_TRUE(s.MqttDiscovery);
     EXPECT_EQ(static_cast<const HttpSettings&>(s), HttpSettings{}) << "dashboard on, port 7730, loopback only";
     EXPECT_TRUE(s.HttpLocalOnly);
+    EXPECT_EQ(static_cast<const InfluxSettings&>(s), InfluxSettings{}) << "uploads off, API 1, every packet";
+    EXPECT_EQ(s.InfluxDatabase, "kvo7730");
     EXPECT_TRUE(rig.store.writes.empty()) << "loading must not write";
 }
 
@@ -136,7 +138,9 @@ TEST(PersistedSettings, eachSequence_touchesItsKeysInItsOwnOrder)
                     "WebHost", "TCPlocalOnly", "MqttEnable", "MqttHost", "MqttPort", "MqttTLS", "MqttCAFile",
                     "MqttUser", "MqttPassword", "MqttTopic", "MqttDiscovery",
                     "ShowReadingsAtStart", "ImportWs1", "ExportWs1", "ImportWs2", "ExportWs2", "EnergyBase1", "EnergyBase2",
-                    "HttpEnable", "HttpPort", "HttpLocalOnly"}));
+                    "HttpEnable", "HttpPort", "HttpLocalOnly", "InfluxEnable", "InfluxUrl", "InfluxApi",
+                    "InfluxDatabase", "InfluxUser", "InfluxPassword", "InfluxOrg", "InfluxBucket", "InfluxToken",
+                    "InfluxResolution"}));
 
     rig.settings.saveAtShutdown();
     EXPECT_EQ(rig.store.writes,
@@ -252,6 +256,13 @@ TEST(PersistedSettings, storedTexts_loadWhenTheyConvertAndGiveTheDefaultWhenNot)
         {S::HttpPort, "0", "7730"},
         {S::HttpPort, "8080", "8080"},
         {S::HttpLocalOnly, "False", "False"},
+        {S::InfluxApi, "2", "2"},
+        {S::InfluxApi, "3", "1"},
+        {S::InfluxResolution, "minute", "minute"},
+        {S::InfluxResolution, "second", "packet"},
+        {S::InfluxUrl, "https://influx.example.org:8086/proxy", "https://influx.example.org:8086/proxy"},
+        {S::InfluxUrl, "http://user:secret@influx.example.org", ""},
+        {S::InfluxUrl, "influx.example.org:8086", ""},
         {S::Rate, "0", "0"},
         // The trigger push box's three states.
         {S::AutoWriteLocal, "2", "2"},
